@@ -68,15 +68,15 @@ TEST_F(UserDatabaseTest, NewFileHasTheExactSchemaAndMode) {
   EXPECT_EQ(store.Initialize().Message(), "");
   umask(mask);
 
-  EXPECT_EQ(Sql("SELECT name, sql FROM sqlite_schema"),
-            (Rows{"users|CREATE TABLE users (\n        id TEXT PRIMARY KEY,\n"
-                  "        username TEXT UNIQUE,\n        password TEXT,\n"
-                  "        is_admin INTEGER\n    )",
-                  "sqlite_autoindex_users_1|NULL", "sqlite_autoindex_users_2|NULL",
-                  "sessions|CREATE TABLE sessions (\n        token TEXT PRIMARY KEY,\n"
-                  "        user_id INTEGER,\n        expiry_date TIMESTAMP,\n"
-                  "        FOREIGN KEY (user_id) REFERENCES users(id)\n    )",
-                  "sqlite_autoindex_sessions_1|NULL"}));
+  const std::string users =
+      "CREATE TABLE users (\n        id TEXT PRIMARY KEY,\n        username TEXT UNIQUE,\n"
+      "        password TEXT,\n        is_admin INTEGER\n    )";
+  const std::string sessions =
+      "CREATE TABLE sessions (\n        token TEXT PRIMARY KEY,\n        user_id INTEGER,\n"
+      "        expiry_date TIMESTAMP,\n        FOREIGN KEY (user_id) REFERENCES users(id)\n    )";
+  EXPECT_EQ(Sql("SELECT coalesce(sql, name) FROM sqlite_schema"),
+            (Rows{users, "sqlite_autoindex_users_1", "sqlite_autoindex_users_2", sessions,
+                  "sqlite_autoindex_sessions_1"}));
   EXPECT_EQ(fs::status("users.db").permissions(), fs::perms{0644});
   EXPECT_FALSE(fs::exists("users.db-journal"));
 }
