@@ -23,6 +23,24 @@ TEST_F(SqlDatabaseTest, OpensAtTheFirstStatementWithItsSettings) {
   EXPECT_TRUE(std::filesystem::exists("some.db"));
 }
 
+TEST_F(SqlDatabaseTest, OneConnectionServesEveryStatementUntilClose) {
+  platform::SqlDatabase database("users.db");
+  EXPECT_EQ(database.Execute("CREATE TEMP TABLE mine (x)").Message(), "");
+  EXPECT_EQ(database.Execute("BEGIN EXCLUSIVE").Message(), "");
+  EXPECT_EQ(database.Execute("INSERT INTO mine VALUES (1)").Message(), "");
+  EXPECT_EQ(database.Close().Message(), "");
+  Sql("BEGIN EXCLUSIVE");  // Fails if the lock is still held.
+}
+
+TEST_F(SqlDatabaseTest, SystemDescriptionFollowsOnlyTheFailureItBelongsTo) {
+  platform::SqlDatabase database("some.db");
+  ASSERT_EQ(database.Execute("CREATE TABLE t (x)").Message(), "");
+  std::filesystem::create_directory("some.db-journal");
+  EXPECT_EQ(database.Execute("DROP TABLE t").Message(), "disk I/O error: is a directory");
+  std::filesystem::remove("some.db-journal");
+  EXPECT_EQ(database.Execute("DROP TABLE u").Message(), "no such table: u");
+}
+
 TEST_F(SqlDatabaseTest, OnlyOneAndZeroAreBooleans) {
   platform::SqlDatabase database("some.db");
   for (const char* query : {"SELECT 2", "SELECT NULL", "SELECT 'yes'", "SELECT 1 WHERE 0"}) {

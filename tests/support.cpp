@@ -13,9 +13,10 @@ namespace fs = std::filesystem;
 
 void InTempDirectory::SetUp() {
   previous = fs::current_path();
-  std::string name = fs::temp_directory_path() / "userdb-test-XXXXXX";
+  // Not TMPDIR, which may be closed to the user that the permission tests become.
+  std::string name = "/tmp/userdb-test-XXXXXX";
   ASSERT_NE(mkdtemp(name.data()), nullptr);
-  directory = fs::absolute(name);
+  directory = name;
   fs::current_path(directory);
 }
 

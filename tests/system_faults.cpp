@@ -41,6 +41,7 @@ extern "C" ssize_t write(int descriptor, const void* buffer, size_t size) {
 
 extern "C" ssize_t getrandom(void* buffer, size_t size, unsigned flags) {
   static unsigned calls = 0;
+  if ((flags & GRND_INSECURE) != 0) std::abort();  // Never a way around a failure or a wait.
   if (++calls == setting("FAIL_RANDOM")) return failWith(ENOSYS);
 
   if (setting("TRICKLE") != 0) {
