@@ -46,7 +46,7 @@ build() {
     mkdir -p "$directory" &&
       flock "$directory" cmake -S "$root" -B "$directory" "$@" &&
       flock "$directory" cmake --build "$directory" --parallel "$(nproc)"
-  } </dev/null >/dev/null || die "Could not build in $directory"
+  } </dev/null >/dev/null || die "Could not build. To start afresh, delete $directory"
 }
 
 # run_tests NAME: runs the tests of build/NAME.
