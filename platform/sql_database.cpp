@@ -71,7 +71,7 @@ Result<bool> SqlDatabase::QueryBool(const char* sql, SqlArguments arguments) {
   const sqlite3_int64 value = sqlite3_column_int64(statement.get(), 0);
   if (!isInteger || (value != 0 && value != 1)) return {false, Error("query returned no boolean")};
 
-  if (Error err = finalize(std::move(statement))) return {false, err};
+  if (const Error err = finalize(std::move(statement))) return {false, err};
   return {value == 1, {}};
 }
 
@@ -102,7 +102,7 @@ Error SqlDatabase::connect() {
 }
 
 Result<SqlDatabase::Statement> SqlDatabase::prepare(const char* sql, SqlArguments arguments) {
-  if (Error err = connect()) return {nullptr, err};
+  if (const Error err = connect()) return {nullptr, err};
 
   sqlite3_stmt* handle = nullptr;
   int code = sqlite3_prepare_v2(connection.get(), sql, -1, &handle, nullptr);

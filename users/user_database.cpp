@@ -46,10 +46,10 @@ Error UserDatabase::Initialize() {
   const auto path = (std::filesystem::path(databaseDirectory) / "users.db").lexically_normal();
   Connection = std::make_unique<platform::SqlDatabase>(path.string());
 
-  if (Error err = Connection->Execute(CREATE_USERS)) {
+  if (const Error err = Connection->Execute(CREATE_USERS)) {
     return Error("error creating users table: " + err.Message());
   }
-  if (Error err = Connection->Execute(CREATE_SESSIONS)) {
+  if (const Error err = Connection->Execute(CREATE_SESSIONS)) {
     return Error("error creating sessions table: " + err.Message());
   }
   return {};
