@@ -26,7 +26,7 @@ Result<std::string> generateRandomPassword(int64_t length) {
   if (length < 0 || length > std::numeric_limits<int64_t>::max() / 3) {
     return {"", Error("password length is out of range")};
   }
-  // Three bytes give four characters. Rounding down falls short only when a single one is left.
+  // Three bytes give four characters. Rounding down gives enough for every length but 4n + 1.
   const int64_t numBytes = length * 3 / 4 + (length % 4 == 1 ? 1 : 0);
   std::vector<uint8_t> randomBytes(static_cast<size_t>(numBytes));
   platform::FillRandom(randomBytes);

@@ -24,7 +24,7 @@ Error databaseError(sqlite3* connection, int code) {
   std::string text = sqlite3_errmsg(connection);
   if (text.empty()) text = sqlite3_errstr(code);
 
-  // After any other failure SQLite's errno is left over from an earlier one.
+  // Only these failures set SQLite's errno; after the others it may be stale.
   const bool systemFailed =
       code == SQLITE_CANTOPEN ||
       (code == SQLITE_IOERR && sqlite3_extended_errcode(connection) != SQLITE_IOERR_NOMEM);

@@ -9,7 +9,7 @@
 namespace users {
 
 // The accounts in one directory's users.db. Call SetDirectory, Initialize, any number of lookups
-// and creations, then Close; a lookup or creation out of that order returns an error.
+// and creations, then Close; a lookup or creation before Initialize or after Close is an error.
 class UserDatabase {
  public:
   // Names the directory of users.db, as a plain path. Empty means the working directory.
